@@ -77,6 +77,7 @@ TEST_F(ServerWait, NoMessageShowsThePasswordOfTheHostText) {
     std::string host;
     std::string password;
     bool wait;
+    bool quoted = true;  // the message quotes the host text, masked
   };
   const std::string silent = "postgresql://ann:Sesame42@127.0.0.1:" + server.port() + "/shop";
   const Case cases[] = {
@@ -84,8 +85,9 @@ TEST_F(ServerWait, NoMessageShowsThePasswordOfTheHostText) {
       {"postgresql://ann:Sesame42@[::1/shop", "Sesame42", false},
       {"postgresql://ann:Se%zzame@127.0.0.1/shop", "Se%zzame", true},  // the password quoted alone
       {"postgresql://ann:Se%zzame@127.0.0.1/shop", "Se%zzame", false},
-      {"host=127.0.0.1 password=Sesame42", "Sesame42", true},  // a key=value string
-      {"host=127.0.0.1 password=Sesame42", "Sesame42", false},
+      // A key=value connection string: libpq reads it and never quotes it back.
+      {"host=127.0.0.1 port=1 password=Sesame42", "Sesame42", true, false},
+      {"host=127.0.0.1 port=1 password=Sesame42", "Sesame42", false, false},
       {silent, "Sesame42", true},  // no answer
   };
   for (const Case& c : cases) {
@@ -95,7 +97,9 @@ TEST_F(ServerWait, NoMessageShowsThePasswordOfTheHostText) {
     const std::string shown = run.out + run.err;
     EXPECT_EQ(run.exit_code, c.wait ? 255 : 253) << c.host << shown;
     EXPECT_EQ(shown.find(c.password), std::string::npos) << shown;
-    EXPECT_NE(shown.find("xxxxx"), std::string::npos) << shown;
+    if (c.quoted) {
+      EXPECT_NE(shown.find("xxxxx"), std::string::npos) << shown;
+    }
   }
 }
 
